@@ -32,10 +32,10 @@ Mat4 AttachNode::getWorldToNodeTransform() const {
     return local;
 }
 
-void AttachNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t) {
+void AttachNode::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t) {
     if (!renderer) return;
     // The bone moves without telling the node: recompute every frame.
-    Node::visit(renderer, parentTransform, FLAGS_DIRTY_MASK);
+    Node::visitTree(renderer, parentTransform, FLAGS_DIRTY_MASK);
 }
 
 }  // namespace cairn

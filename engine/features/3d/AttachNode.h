@@ -16,7 +16,7 @@ public:
 
     const Mat4& getNodeToParentTransform() const override;
     Mat4 getWorldToNodeTransform() const override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::getNodeToParentTransform;
     using Node::visit;
 

@@ -105,7 +105,7 @@ Mat4 BillBoard::faceCamera(const Mat4& modelView, const Mat4& camera, const Vec2
     return b;
 }
 
-void BillBoard::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void BillBoard::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     // A node the camera may not see is still walked for its children.

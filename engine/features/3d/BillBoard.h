@@ -31,7 +31,7 @@ public:
     void setMode(Mode mode) { _mode = mode; }
     Mode getMode() const { return _mode; }
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     // The turned model-view transform of `modelView` (the node's own) for a

@@ -562,7 +562,7 @@ Rect Sprite3D::getBoundingBox() const {
     return Rect(box._min.x, box._min.y, box._max.x - box._min.x, box._max.y - box._min.y);
 }
 
-void Sprite3D::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void Sprite3D::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags) | FLAGS_RENDER_AS_3D;

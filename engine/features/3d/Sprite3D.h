@@ -93,7 +93,7 @@ public:
     void setGLProgram(GLProgram* glprogram) override;
     void setGLProgramState(GLProgramState* glProgramState) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::draw;
     using Node::visit;
 

@@ -458,7 +458,17 @@ void Director::dispatchDirectorEvent(EventCustom* event) {
 
 // ------------------------------------------------------------------ frames
 
+bool Director::refusesNestedFrame(const char* caller) {
+    if (!_drawing) return false;
+    if (!_nestedFrameLogged) {
+        _nestedFrameLogged = true;
+        cairn::log("%s: refused a frame started inside the frame's visit or render", caller);
+    }
+    return true;
+}
+
 void Director::mainLoop() {
+    if (refusesNestedFrame("Director::mainLoop")) return;
     // Console requests that must work while the Scheduler is held (resume,
     // start, end) arrive here rather than through the Scheduler's queue.
     if (_console) _console->performQueuedDirectorRequests([this] { return _invalid || _paused; });
@@ -476,6 +486,7 @@ void Director::mainLoop() {
 
 void Director::mainLoop(float dt) {
     // 0 is a frame in which no time passes (tests and pauses use it).
+    if (refusesNestedFrame("Director::mainLoop")) return;
     if (!(std::isfinite(dt) && dt >= 0)) {
         static bool logged = false;
         if (!logged) {
@@ -505,6 +516,7 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
+    if (refusesNestedFrame("Director::drawScene")) return;
     calculateDeltaTime();
 
     if (_openGLView) _openGLView->pollEvents();
@@ -524,6 +536,7 @@ void Director::drawScene() {
 
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 
+    _drawing = true;
     if (_runningScene) {
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
         _renderer->clearDrawStats();
@@ -539,6 +552,7 @@ void Director::drawScene() {
     if (_displayStats) showStats();
 
     _renderer->render();
+    _drawing = false;
 
     dispatchDirectorEvent(_eventAfterDraw);
 

@@ -90,7 +90,10 @@ public:
     // clear, "director_before_draw", the pending scene switch, the running
     // scene rendered once per visible camera, "director_after_visit", the
     // notification node, renderer flush, "director_after_draw", buffer swap,
-    // and last the current autorelease pool drained.
+    // and last the current autorelease pool drained. A pass (or a
+    // drawScene) asked for from inside the frame's visit or render, a draw
+    // handler's, is refused with a log line: it would clear the queues the
+    // frame is walking and drain what the visit still uses.
     void mainLoop();
     // The display link's form: `dt` is this frame's time, the clock is not
     // read. A `dt` that is negative or not finite is refused (logged once)
@@ -258,6 +261,10 @@ protected:
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     bool _paused = false;
+    // From the visit to the end of the render.
+    bool _drawing = false;
+    bool _nestedFrameLogged = false;
+    bool refusesNestedFrame(const char* caller);
     unsigned int _totalFrames = 0;
     unsigned int _frames = 0;
     float _secondsPerFrame = 1.0f;

@@ -33,7 +33,7 @@ void AtlasBatchNode::setTextureAtlas(TextureAtlas* atlas) {
 
 Texture2D* AtlasBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
 
-void AtlasBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void AtlasBatchNode::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     prepareVisit();

@@ -25,7 +25,7 @@ public:
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     // Draws the atlas as a whole: the children are not visited one by one.
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
     AtlasBatchNode() = default;

@@ -304,10 +304,10 @@ void Camera::onExit() {
     Node::onExit();
 }
 
-void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void Camera::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     _viewProjectionUpdated = _transformUpdated;
-    Node::visit(renderer, parentTransform, parentFlags);
+    Node::visitTree(renderer, parentTransform, parentFlags);
 }
 
 void Camera::apply() {

@@ -109,7 +109,7 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
     ~Camera() override;

@@ -17,6 +17,7 @@ ClippingNode::ClippingNode() : _stencilStateManager(new StencilStateManager()) {
 
 ClippingNode::~ClippingNode() {
     if (_stencil) {
+        relink(_stencil, nullptr);
         _stencil->stopAllActions();
         _stencil->release();
     }
@@ -53,10 +54,10 @@ bool ClippingNode::init(Node* stencil) {
 
 bool ClippingNode::refusesStencil(const Node* stencil) const {
     // The stencil is visited, entered and exited from inside this node: the
-    // node itself or one of its ancestors there would recurse for ever.
-    if (!stencil || !hasInAncestry(stencil)) return false;
-    log("ClippingNode: the stencil is this node or one of its ancestors");
-    return true;
+    // node itself, one of its ancestors or a node that holds it there would
+    // recurse for ever, and a long chain of stencils would run the walks
+    // out of stack.
+    return !canLink(stencil, "ClippingNode::setStencil");
 }
 
 void ClippingNode::setStencil(Node* stencil) {
@@ -66,9 +67,11 @@ void ClippingNode::setStencil(Node* stencil) {
             _stencil->onExitTransitionDidStart();
             _stencil->onExit();
         }
+        relink(_stencil, nullptr);
         _stencil->release();
     }
     _stencil = stencil;
+    relink(nullptr, _stencil);
     if (_stencil) {
         _stencil->retain();
         if (_running) {
@@ -104,25 +107,29 @@ void ClippingNode::onEnter() {
         log("ClippingNode: the stencil now holds this node; it is no longer the stencil");
         // Let go at the end of the frame: the walk this call is part of
         // may be inside the stencil.
+        relink(_stencil, nullptr);
         _stencil->autorelease();
         _stencil = nullptr;
     }
     Node::onEnter();
-    walkStencil([](Node* stencil) { stencil->onEnter(); });
+    const WalkLevel level(Walk::RUNNING);
+    if (level) walkStencil([](Node* stencil) { stencil->onEnter(); });
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    walkStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
+    const WalkLevel level(Walk::RUNNING);
+    if (level) walkStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart() {
-    walkStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
+    if (const WalkLevel level(Walk::RUNNING); level)
+        walkStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-    walkStencil([](Node* stencil) { stencil->onExit(); });
+    if (const WalkLevel level(Walk::RUNNING); level) walkStencil([](Node* stencil) { stencil->onExit(); });
     Node::onExit();
 }
 
@@ -131,14 +138,14 @@ void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
     walkStencil([&](Node* stencil) { stencil->setCameraMask(mask, applyChildren); });
 }
 
-void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void ClippingNode::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     // Reached again from inside its own stencil: drawn once, not for ever.
     if (!_visible || !hasContent() || _walkingStencil) return;
     // Without a stencil there is no shape to clip by: the children draw as
     // they would under a plain node.
     if (!_stencil) {
-        Node::visit(renderer, parentTransform, parentFlags);
+        Node::visitTree(renderer, parentTransform, parentFlags);
         return;
     }
     if (_visiting) {

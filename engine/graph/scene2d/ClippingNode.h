@@ -24,9 +24,11 @@ public:
 
     // Without a stencil the children draw unclipped.
     Node* getStencil() const { return _stencil; }
-    // This node itself or one of its ancestors is refused (a log line, the
-    // stencil unchanged; init answers false).
+    // This node itself, one of its ancestors, a node that holds it or one
+    // past the depth limit is refused (a log line, the stencil unchanged;
+    // init answers false).
     void setStencil(Node* stencil);
+    Node* linkedNode() const override { return _stencil; }
     virtual bool hasContent() const { return !_children.empty(); }
 
     GLfloat getAlphaThreshold() const;
@@ -44,7 +46,7 @@ public:
     // stencil steps are in use by the visit under way, which still draws
     // the whole clip once. Without a stencil it is a plain node's visit,
     // drawn again.
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:

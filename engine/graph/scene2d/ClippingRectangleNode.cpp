@@ -49,7 +49,7 @@ void ClippingRectangleNode::onAfterVisitScissor() {
     if (_clippingEnabled) glstate::setScissorTest(false);
 }
 
-void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void ClippingRectangleNode::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     _beforeVisitCmdScissor.init(_globalZOrder);
     _beforeVisitCmdScissor.func = [this]() { onBeforeVisitScissor(); };
@@ -58,9 +58,9 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     if (_clippingEnabled && _visible) {
         // The scissor's end switches it off, whatever was set before.
         const CullView::Narrowed clip(scissorInPoints(), true, _globalZOrder);
-        Node::visit(renderer, parentTransform, parentFlags);
+        Node::visitTree(renderer, parentTransform, parentFlags);
     } else {
-        Node::visit(renderer, parentTransform, parentFlags);
+        Node::visitTree(renderer, parentTransform, parentFlags);
     }
 
     _afterVisitCmdScissor.init(_globalZOrder);

@@ -755,7 +755,8 @@ bool Node::reachesBelow(const Node* root, const Node* node, int* height) {
     if (root == node) return true;
     const auto leaf = [](const Node* n) {
         const Vector<Node*>* other = n->otherChildList();
-        return n->_children.empty() && (!other || other->empty()) && (!n->_extras || n->_extras->looseChildren.empty());
+        return n->_children.empty() && (!other || other->empty()) &&
+               (!n->_extras || n->_extras->looseChildren.empty()) && !n->linkedNode();
     };
     // Most adoptions take a leaf, which holds nothing to walk.
     if (leaf(root)) return false;
@@ -772,6 +773,8 @@ bool Node::reachesBelow(const Node* root, const Node* node, int* height) {
             for (Node* child : *other) pending.emplace_back(child, level + 1);
         if (n->_extras)
             for (Node* loose : n->_extras->looseChildren) pending.emplace_back(loose, level + 1);
+        // Held in one of the lists too, it is walked there.
+        if (Node* linked = n->linkedNode(); linked && linked->_parent != n) pending.emplace_back(linked, level + 1);
     }
     return false;
 }
@@ -788,10 +791,17 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
+    return fitsBelow(child, caller, "child");
+}
+
+bool Node::canLink(const Node* linked, const char* caller) const {
+    return !linked || fitsBelow(linked, caller, "linked node");
+}
+
+bool Node::fitsBelow(const Node* node, const char* caller, const char* what) const {
     int height = 0;
-    if (hasInAncestry(child) || reachesBelow(child, this, &height) ||
-        child->drawsFromAncestryOf(this)) {
-        log("%s: the child is this node or one of its ancestors, or draws one", caller);
+    if (hasInAncestry(node) || reachesBelow(node, this, &height) || node->drawsFromAncestryOf(this)) {
+        log("%s: the %s is this node or one of its ancestors, or draws one", caller, what);
         return false;
     }
     if (depthInTree() + 1 + height > kMaxTreeDepth) {
@@ -801,10 +811,31 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
     return true;
 }
 
+void Node::relink(Node* was, Node* now) {
+    if (was && was->_extras && was->_extras->linkHolder == this) was->_extras->linkHolder = nullptr;
+    // The first holder counts: a node linked from two is still bounded by
+    // each walk's own count.
+    if (now && !now->linkHolderOf()) now->extras().linkHolder = this;
+}
+
 int Node::depthInTree() const {
+    // Bounded: every link added was counted against the limit.
     int depth = 0;
-    for (const Node* n = _parent; n != nullptr; n = n->_parent) ++depth;
+    for (const Node* n = this; depth <= kMaxTreeDepth;) {
+        const Node* up = n->_parent ? n->_parent : n->linkHolderOf();
+        if (!up) break;
+        ++depth;
+        n = up;
+    }
     return depth;
+}
+
+void Node::WalkLevel::refuse(int walk) {
+    s_walkRefused[walk] = true;
+    if (s_walkLogged[walk]) return;
+    s_walkLogged[walk] = true;
+    static const char* const kNames[] = {"visit", "walk to enter, leave or clean up", "search", "walk of bones"};
+    log("Node: a %s went more than %d levels deep; what is below is left out", kNames[walk], kMaxTreeDepth);
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
@@ -1009,18 +1040,67 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
+namespace node_cpp {
+// A removal under way, and how far its events have gone: a handler it
+// runs may ask for the same removal again (a node that removes itself in
+// its own exit or cleanup handler), which takes it over from there.
+struct Removal {
+    const Node* child;
+    const Node* holder;
+    int sent;
+    bool takenOver;
+};
+// Innermost last; the scene is the main thread's.
+std::vector<Removal*> g_removals;
+// The leaving events being sent, by node and stage: a handler that removes
+// its node while its parent's exit or cleanup reaches it is not sent the
+// same event again by its own removal.
+enum Stage { kExitTransitionStart = 1, kExit, kCleanup };
+std::vector<std::pair<const Node*, int>> g_eventsUnderWay;
+struct EventUnderWay {
+    EventUnderWay(const Node* node, int stage) { g_eventsUnderWay.emplace_back(node, stage); }
+    ~EventUnderWay() { g_eventsUnderWay.pop_back(); }
+    EventUnderWay(const EventUnderWay&) = delete;
+    EventUnderWay& operator=(const EventUnderWay&) = delete;
+};
+bool underWay(const Node* node, int stage) {
+    return std::find(g_eventsUnderWay.begin(), g_eventsUnderWay.end(), std::make_pair(node, stage)) !=
+           g_eventsUnderWay.end();
+}
+}  // namespace node_cpp
+
 void Node::releaseChild(Node* child, bool cleanup) {
+    using node_cpp::g_removals;
+    node_cpp::Removal removal{child, this, 0, false};
+    for (auto it = g_removals.rbegin(); it != g_removals.rend(); ++it) {
+        if ((*it)->child != child || (*it)->holder != this || (*it)->takenOver) continue;
+        // The event under way counts as sent: sent again, its handler
+        // would ask again, for ever.
+        removal.sent = (*it)->sent;
+        (*it)->takenOver = true;
+        break;
+    }
+    g_removals.push_back(&removal);
     // Held for the handlers the exit and the cleanup run: one may remove
     // the child itself, or give it another parent.
     child->retain();
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup && child->_parent == this) child->cleanup();
-    // What a handler's own removal did is not done again. The holder's
-    // own unlinking: setParent refuses to unlink a held node.
-    if (child->_parent == this) {
+    // Each event once per removal; false once a handler's own removal has
+    // taken over, which sends the rest and unlinks.
+    const auto send = [&removal, child](int stage, void (Node::*event)()) {
+        if (removal.sent < stage) {
+            removal.sent = stage;
+            if (!node_cpp::underWay(child, stage)) (child->*event)();
+        }
+        return !removal.takenOver;
+    };
+    bool ours = true;
+    if (_running)
+        ours = send(node_cpp::kExitTransitionStart, &Node::onExitTransitionDidStart) &&
+               send(node_cpp::kExit, &Node::onExit);
+    if (ours && cleanup && child->_parent == this) ours = send(node_cpp::kCleanup, &Node::cleanup);
+    g_removals.pop_back();
+    // The holder's own unlinking: setParent refuses to unlink a held node.
+    if (ours && child->_parent == this) {
         child->_parent = nullptr;
         child->markTransformDirty();
         if (child->_boundsWatched) {
@@ -1103,12 +1183,14 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    const node_cpp::EventUnderWay underWay(this, node_cpp::kExitTransitionStart);
     runCallback(&NodeCallbacks::onExitTransitionDidStart);
     eachHeld(_children, [](Node* child) { child->onExitTransitionDidStart(); });
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
+    const node_cpp::EventUnderWay underWay(this, node_cpp::kExit);
     if (_running) --s_attachedNodeCount;
     runCallback(&NodeCallbacks::onExit);
     if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
@@ -1120,6 +1202,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    const node_cpp::EventUnderWay underWay(this, node_cpp::kCleanup);
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnCleanup);
     stopAllActions();
     unscheduleAllCallbacks();
@@ -1277,7 +1360,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return updateModelView(parentTransform, parentFlags, visibleByCamera);
 }
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void Node::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // A script's nil renderer draws nothing (every draw and visit answers so).
     if (!renderer) return;
     if (!_visible) return;

@@ -211,6 +211,9 @@ public:
     virtual ssize_t getChildrenCount() const { return _children.size(); }
     // A second list of children that the node visits, if its kind has one.
     virtual const Vector<Node*>* otherChildList() const { return nullptr; }
+    // The node this node's kind draws or enters besides its child lists,
+    // by a link of its own, if any (see canLink).
+    virtual Node* linkedNode() const { return nullptr; }
     // The link alone, for a node no list holds: it gives the node the
     // parent's space without the parent holding it (an armature's particle
     // displays), and the parent forgets it when either dies. The adds call
@@ -236,6 +239,16 @@ public:
     // parent link, not this node or an ancestor, drawing none of them, and
     // the tree no deeper than kMaxTreeDepth with it. Logs why not, as `caller`.
     bool canAdopt(const Node* child, const char* caller) const;
+    // Whether `linked` may be drawn or entered from this node through a
+    // link of this node's own (a stencil, a grid's target, a render
+    // texture's sprite, a view's inner container): not this node or an
+    // ancestor, not holding this node through any list or link, and the
+    // tree no deeper than kMaxTreeDepth with it. Null always may. Logs why
+    // not, as `caller`.
+    bool canLink(const Node* linked, const char* caller) const;
+    // What a kind's link setter calls once it holds `now` in place of
+    // `was`: the depth of what is below `now` counts from this node.
+    void relink(Node* was, Node* now);
     // The most levels below its root a tree may have. Every walk that
     // recurses down the tree (the visit and the cull, enter, exit and
     // cleanup, the cascades, the dispatcher's walks, the destruction, which
@@ -245,8 +258,43 @@ public:
     // still fits. Real scenes are a few dozen levels deep. The check costs
     // the parent's depth (at most this) and the size of what is added.
     static constexpr int kMaxTreeDepth = 1000;
-    // The levels above this node: 0 for a root.
+    // The levels above this node: 0 for a root. Past a root with no parent
+    // the count goes on through the node that links it, if one does.
     int depthInTree() const;
+    // The walks down the tree, each bounded by its own count of the levels
+    // it is in, whatever it followed to get there (a list, a link, a bone).
+    // A walk started from inside another (a script a visit runs that adds a
+    // child) counts apart, so each stays within its share of the stack.
+    // The visit counts itself, whoever calls it; enter, exit and cleanup
+    // count each child list they walk, and a kind that enters a node of its
+    // own (a stencil) counts that walk too.
+    enum class Walk : std::uint8_t { VISIT, RUNNING, SEARCH, BONES, COUNT };
+    // One level of `walk`, for as long as it lives; false past a root and
+    // kMaxTreeDepth levels below it, where the walk leaves out the rest.
+    // A refusal is logged once, and again only once a walk of the kind has
+    // gone through whole: a tree refused each frame says so once. The scene
+    // is the main thread's, so the counts are plain.
+    class WalkLevel {
+    public:
+        explicit WalkLevel(Walk walk)
+            : _walk(static_cast<int>(walk)), _fits(++s_walkDepth[_walk] <= kMaxTreeDepth + 1) {
+            if (!_fits) refuse(_walk);
+        }
+        ~WalkLevel() {
+            if (--s_walkDepth[_walk] != 0) return;
+            // Said again only after a walk that went through whole.
+            if (!s_walkRefused[_walk]) s_walkLogged[_walk] = false;
+            s_walkRefused[_walk] = false;
+        }
+        explicit operator bool() const { return _fits; }
+        WalkLevel(const WalkLevel&) = delete;
+        WalkLevel& operator=(const WalkLevel&) = delete;
+
+    private:
+        static void refuse(int walk);
+        int _walk;
+        bool _fits;
+    };
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -315,7 +363,12 @@ public:
     // the visiting camera's flag is in the camera mask), then the other
     // children. The model-view matrix is recomputed only when the node or an
     // ancestor changed.
-    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Every visit, whatever link reached the node, counts one level of
+    // the visit's walk: past kMaxTreeDepth the node is not visited.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+        const WalkLevel level(Walk::VISIT);
+        if (level) visitTree(renderer, parentTransform, parentFlags);
+    }
     virtual void visit();
     // What a visit calls in place of draw: the draw, told (by
     // FLAGS_OUTSIDE_VIEW) when the rectangle the node's kind draws within
@@ -482,6 +535,8 @@ public:
 
 protected:
     ~Node() override;
+    // What a visit does once its level is counted: the kinds' own visits.
+    virtual void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
     // Where a kind's own draw puts its pixels, a property of the class
     // that its constructor declares: not known (the default), nothing,
@@ -573,6 +628,9 @@ protected:
     // handler may also take the node itself out of the list.
     template <class Step>
     static void eachHeld(const Vector<Node*>& list, Step step) {
+        if (list.empty()) return;
+        const WalkLevel level(Walk::RUNNING);
+        if (!level) return;
         for (ssize_t i = 0; i < list.size(); ++i) {
             Node* node = list.at(i);
             node->retain();
@@ -664,6 +722,9 @@ protected:
         int updateScriptHandler = 0;
         // Nodes whose parent this is without being held here.
         std::vector<Node*> looseChildren;
+        // The node whose link (linkedNode) this node is, while it has no
+        // parent; it holds this node, so outlives the pointer.
+        Node* linkHolder = nullptr;
         // Dispatchers other than the node's own that were given a
         // scene-graph listener for it: they hold the node by a bare pointer.
         std::vector<WeakPtr<EventDispatcher>> otherDispatchers;
@@ -673,6 +734,10 @@ protected:
         ChildCull* childCull = nullptr;
     };
     void forgetLooseChild(Node* child);
+    Node* linkHolderOf() const { return _extras ? _extras->linkHolder : nullptr; }
+    // What canAdopt and canLink share: `node` (a `what`) below this node
+    // closes no cycle and keeps the tree within the depth limit.
+    bool fitsBelow(const Node* node, const char* caller, const char* what) const;
     // Whether `node` is `root` or below it, and in `height` the most levels
     // below `root` (0 for a leaf). Below is what each node holds and what
     // is linked to it unheld: the parent links a depth counts.
@@ -785,6 +850,9 @@ protected:
     static std::uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;
     static std::uint32_t s_boundsEpoch;
+    inline static int s_walkDepth[static_cast<int>(Walk::COUNT)] = {};
+    inline static bool s_walkLogged[static_cast<int>(Walk::COUNT)] = {};
+    inline static bool s_walkRefused[static_cast<int>(Walk::COUNT)] = {};
 
     friend class ChildCull;
     friend class PhysicsBody;

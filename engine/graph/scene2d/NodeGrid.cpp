@@ -30,6 +30,7 @@ NodeGrid* NodeGrid::create(const Rect& rect) {
 
 NodeGrid::~NodeGrid() {
     CC_SAFE_RELEASE(_nodeGrid);
+    relink(_gridTarget, nullptr);
     CC_SAFE_RELEASE(_gridTarget);
 }
 
@@ -40,11 +41,11 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 void NodeGrid::setTarget(Node* target) {
-    if (target == this) {
-        log("NodeGrid::setTarget: a node grid cannot be its own target");
-        return;
-    }
+    // The target is visited inside this node: one that holds it, through
+    // any list or link, would be drawn inside itself.
+    if (target == _gridTarget || !canLink(target, "NodeGrid::setTarget")) return;
     CC_SAFE_RETAIN(target);
+    relink(_gridTarget, target);
     CC_SAFE_RELEASE(_gridTarget);
     _gridTarget = target;
 }
@@ -57,7 +58,7 @@ void NodeGrid::onGridEndDraw() {
     if (_nodeGrid && _nodeGrid->isActive()) _nodeGrid->afterDraw(this);
 }
 
-void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void NodeGrid::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     // Reached again through its own target: that visit is already drawing.
     if (!_visible || _visiting) return;

@@ -20,15 +20,17 @@ public:
     GridBase* getGrid() { return _nodeGrid; }
     const GridBase* getGrid() const { return _nodeGrid; }
     void setGrid(GridBase* grid);
-    // Not a child: visited inside the grid only. The node itself is refused;
-    // a target that leads back to the node is visited once per frame.
+    // Not a child: visited inside the grid only. The node itself, an
+    // ancestor, a node that holds it and one past the depth limit are
+    // refused with a log line.
     void setTarget(Node* target);
+    Node* linkedNode() const override { return _gridTarget; }
     Node* getTarget() const { return _gridTarget; }
     // Handed to the grids the grid actions create; an existing grid keeps its own.
     void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
     const Rect& getGridRect() const { return _gridRect; }
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     NodeGrid() = default;
 

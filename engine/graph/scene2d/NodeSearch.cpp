@@ -44,6 +44,8 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
 }
 
 bool enumerateRecursive(const Node* node, const Path& path, const std::function<bool(Node*)>& callback) {
+    const Node::WalkLevel walked(Node::Walk::SEARCH);
+    if (!walked) return false;
     if (enumerateLevel(node, path, 0, callback)) return true;
     const Vector<Node*>& children = node->getChildren();
     for (ssize_t i = 0; i < children.size(); ++i)

@@ -67,7 +67,7 @@ Vec2 ParallaxNode::absolutePosition() const {
     return ret;
 }
 
-void ParallaxNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void ParallaxNode::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     const Vec2 pos = absolutePosition();
     if (std::fabs(pos.x - _lastPosition.x) >= FLT_EPSILON || std::fabs(pos.y - _lastPosition.y) >= FLT_EPSILON) {
@@ -80,7 +80,7 @@ void ParallaxNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         }
         _lastPosition = pos;
     }
-    Node::visit(renderer, parentTransform, parentFlags);
+    Node::visitTree(renderer, parentTransform, parentFlags);
 }
 
 }  // namespace cairn

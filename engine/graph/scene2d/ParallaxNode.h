@@ -37,7 +37,7 @@ public:
     using Node::addChild;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     const Vector<PointObject*>& getParallaxArray() const { return _parallaxArray; }
     Vec2 absolutePosition() const;

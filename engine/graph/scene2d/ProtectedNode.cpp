@@ -87,7 +87,7 @@ void ProtectedNode::sortAllProtectedChildren() {
     _reorderProtectedChildDirty = false;
 }
 
-void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void ProtectedNode::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);

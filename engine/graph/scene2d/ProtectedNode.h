@@ -28,7 +28,7 @@ public:
 
     // Negative ordinary children, negative protected children, the node,
     // the other protected children, the other ordinary children.
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     void cleanup() override;
     bool holdsChild(const Node* child) const override;

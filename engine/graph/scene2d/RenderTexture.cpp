@@ -51,6 +51,7 @@ RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format
 RenderTexture::~RenderTexture() {
     // Begun and never ended: its address must not end another's target.
     if (_begun) CullView::endTarget(this);
+    relink(_sprite, nullptr);
     CC_SAFE_RELEASE(_sprite);
     glstate::deleteFramebuffer(_FBO);
     glstate::deleteRenderbuffer(_depthRenderBuffer);
@@ -157,8 +158,14 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     return _sprite != nullptr;
 }
 
+Node* RenderTexture::linkedNode() const { return _sprite; }
+
 void RenderTexture::setSprite(Sprite* sprite) {
+    // The sprite is visited inside this node: one that holds it, through
+    // any list or link, would draw it inside itself for ever.
+    if (sprite == _sprite || !canLink(sprite, "RenderTexture::setSprite")) return;
     CC_SAFE_RETAIN(sprite);
+    relink(_sprite, sprite);
     CC_SAFE_RELEASE(_sprite);
     _sprite = sprite;
 }
@@ -358,7 +365,7 @@ void RenderTexture::onClearDepth() {
     glstate::restore(saved);
 }
 
-void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void RenderTexture::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);

@@ -233,7 +233,7 @@ public:
     std::string getDescription() const override;
     const Size& getContentSize() const override;
     Rect getBoundingBox() const override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     bool visitChangesNothing() const override;
     bool ownDrawnRect(CullView::Local* rect) const override;

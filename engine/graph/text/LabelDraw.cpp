@@ -308,7 +308,7 @@ void Label::updateLetters() {
 
 // ----------------------------------------------------------------- drawing
 
-void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void Label::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible || (_utf8Text.empty() && _children.empty())) return;
     if (_systemFontDirty || _contentDirty) updateContent();

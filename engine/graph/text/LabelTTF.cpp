@@ -153,13 +153,13 @@ void LabelTTF::refreshContentSize() const {
     const_cast<LabelTTF*>(this)->setContentSize(_renderLabel->getContentSize());
 }
 
-void LabelTTF::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void LabelTTF::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (_contentDirty) {
         refreshContentSize();
         _contentDirty = false;
     }
-    Node::visit(renderer, parentTransform, parentFlags);
+    Node::visitTree(renderer, parentTransform, parentFlags);
 }
 
 const Size& LabelTTF::getContentSize() const {

@@ -55,7 +55,7 @@ public:
 
     Label* getRenderLabel() const { return _renderLabel; }
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     const Size& getContentSize() const override;
     Rect getBoundingBox() const override;
     std::string getDescription() const override;

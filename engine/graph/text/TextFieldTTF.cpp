@@ -340,10 +340,10 @@ void TextFieldTTF::update(float delta) {
     sprite->setDirty(true);
 }
 
-void TextFieldTTF::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void TextFieldTTF::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (_delegate && _delegate->onVisitRequest(this, renderer, parentTransform, parentFlags)) return;
-    Label::visit(renderer, parentTransform, parentFlags);
+    Label::visitTree(renderer, parentTransform, parentFlags);
 }
 
 }  // namespace cairn

@@ -72,7 +72,7 @@ public:
     // last letter when the point is on the field but on no letter.
     void setCursorFromPoint(const Vec2& point, const Camera* camera);
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void update(float delta) override;
 
     // The IME's side.

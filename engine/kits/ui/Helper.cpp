@@ -19,6 +19,8 @@ bool layoutSystemActive = true;
 // and their subtrees are visited.
 template <typename Match>
 Widget* seekWidget(Node* root, const Match& match) {
+    const Node::WalkLevel walked(Node::Walk::SEARCH);
+    if (!walked) return nullptr;
     auto* widget = dynamic_cast<Widget*>(root);
     if (widget && match(widget)) return widget;
     for (Node* child : root->getChildren())
@@ -41,6 +43,8 @@ Widget* Helper::seekActionWidgetByActionTag(Node* root, int tag) {
 
 Node* Helper::seekWidgetByName(Node* root, const std::string& name) {
     if (!root) return nullptr;
+    const Node::WalkLevel walked(Node::Walk::SEARCH);
+    if (!walked) return nullptr;
     if (root->getName() == name) return root;
     for (Node* child : root->getChildren())
         if (Node* found = seekWidgetByName(child, name)) return found;

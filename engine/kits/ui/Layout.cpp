@@ -146,13 +146,13 @@ void Layout::doLayout() {
 
 // ---- visiting and clipping -------------------------------------------------------
 
-void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void Layout::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     adaptRenderers();
     doLayout();
     if (!_clippingEnabled) {
-        ProtectedNode::visit(renderer, parentTransform, parentFlags);
+        ProtectedNode::visitTree(renderer, parentTransform, parentFlags);
         return;
     }
     if (_clippingVisit) {
@@ -223,7 +223,7 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
         // when the frame is drawn, and the one before it comes back after.
         _clippingRectDirty = true;
         const CullView::Narrowed clip(getClippingRect(), false, _globalZOrder);
-        ProtectedNode::visit(renderer, parentTransform, parentFlags);
+        ProtectedNode::visitTree(renderer, parentTransform, parentFlags);
     }
 
     _afterVisitCmdScissor.init(_globalZOrder);

@@ -122,7 +122,7 @@ public:
     // container's one group and clipping steps are in use by the visit
     // under way, which still draws it once. Without clipping it is drawn
     // again.
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
     bool visitChangesNothing() const override;
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }

@@ -41,6 +41,7 @@ ScrollView::~ScrollView() {
     _eventCallback = nullptr;
     _touchMoveDisplacements.clear();
     _touchMoveTimeDeltas.clear();
+    relink(_innerContainer, nullptr);
     CC_SAFE_RELEASE_NULL(_innerContainer);
 }
 
@@ -56,6 +57,8 @@ ScrollView* ScrollView::create() {
 
 Ref* ScrollView::createInstance() { return create(); }
 
+Node* ScrollView::linkedNode() const { return _innerContainer; }
+
 bool ScrollView::init() {
     if (!Layout::init()) return false;
     setClippingEnabled(true);
@@ -68,9 +71,11 @@ void ScrollView::initRenderer() {
     Layout::initRenderer();
     // Retained: a protected child, but removeAllProtectedChildren may take
     // it away, and every child call goes through it.
-    CC_SAFE_RELEASE(_innerContainer);
+    Layout* const was = _innerContainer;
     _innerContainer = Layout::create();
     CC_SAFE_RETAIN(_innerContainer);
+    relink(was, _innerContainer);
+    CC_SAFE_RELEASE(was);
     _innerContainer->setColor(Color3B::WHITE);
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);

@@ -72,6 +72,9 @@ public:
 
     // ---- inner container
     Layout* getInnerContainer() const { return _innerContainer; }
+    // What this view's child calls reach even once it is no longer a
+    // protected child: what would hold the view is refused there.
+    Node* linkedNode() const override;
     void setInnerContainerSize(const Size& size);
     const Size& getInnerContainerSize() const;
     void setInnerContainerPosition(const Vec2& position);

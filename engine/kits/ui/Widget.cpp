@@ -540,11 +540,11 @@ void Widget::onExit() {
     ProtectedNode::onExit();
 }
 
-void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void Widget::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     adaptRenderers();
-    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+    ProtectedNode::visitTree(renderer, parentTransform, parentFlags);
 }
 
 void Widget::reapplyColorAndOpacity() {

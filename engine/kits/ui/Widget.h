@@ -239,7 +239,7 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     using ProtectedNode::visit;
 

@@ -5,13 +5,6 @@
 local director = cc.Director:getInstance()
 local renderer = director:getRenderer()
 
-local function runningScene()
-    local scene = cc.Scene:create()
-    if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
-    frames(1)
-    return scene
-end
-
 -- A rich text whose one custom node calls back on "enter" and "exit".
 local function richTextCallingBack(callback)
     local rt = ccui.RichText:create()

@@ -262,7 +262,7 @@ TEST_F(ClippingNodeTest, NoStencilOrChildMayCloseACycle) {
     clip->setStencil(clip);
     clip->setStencil(root);
     EXPECT_EQ(clip->getStencil(), mask);
-    EXPECT_TRUE(logs.contains("ClippingNode: the stencil is this node or one of its ancestors"));
+    EXPECT_TRUE(logs.contains("ClippingNode::setStencil: the linked node is this node or one of its ancestors"));
 
     // Entering, drawing and leaving all come to an end.
     root->onEnter();

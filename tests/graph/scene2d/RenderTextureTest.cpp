@@ -34,7 +34,7 @@ public:
         return node;
     }
     ~CaptureNode() override { _target->release(); }
-    void visit(Renderer*, const Mat4&, uint32_t) override {
+    void visitTree(Renderer*, const Mat4&, uint32_t) override {
         _target->beginWithClear(0, 0, 0, 1);
         for (Node* child : _children) child->visit();
         _target->end();

@@ -1,15 +1,19 @@
 // Trees of unusual shape: the deepest tree the engine takes, and what it
 // refuses past it; a child added to a long list of siblings; a marked
-// subtree read by the event dispatcher.
+// subtree read by the event dispatcher; a walk through a link no setter
+// checks; a callback removing its own node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
+#include "base/RefPtr.h"
 #include "core/EventCustom.h"
 #include "core/EventListenerCustom.h"
 #include "director/Director.h"
@@ -214,6 +218,109 @@ TEST_F(TreeShapeTest, AMarkedNodeThatDiesBeforeTheDispatchIsNotRead) {
     root->onExit();
     root->release();
     dispatcher->release();
+}
+
+// A kind that draws a node of its own through a link no setter checks:
+// the visit still stops at the limit, counted by itself.
+class Linker : public Node {
+public:
+    // Takes over the reference `next` came with.
+    static Linker* create(Linker* next) {
+        auto* node = new Linker();
+        node->init();
+        node->_next = next;
+        return node;
+    }
+    // Unlinks the next one, handing over the reference this one held.
+    Linker* takeNext() { return std::exchange(_next, nullptr); }
+    ~Linker() override { CC_SAFE_RELEASE(_next); }
+    static int s_visits;
+
+protected:
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        ++s_visits;
+        Node::visitTree(renderer, parentTransform, parentFlags);
+        if (_next) _next->visit(renderer, _modelViewTransform, parentFlags);
+    }
+    Linker* _next = nullptr;
+};
+int Linker::s_visits = 0;
+
+TEST_F(TreeShapeTest, AWalkThroughALinkNoSetterChecksStopsAtTheLimit) {
+    useView(100, 100);
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->mainLoop(1.0f / 60);
+    // Deep enough to run the stack out several times over, unbounded.
+    Linker* head = nullptr;
+    for (int i = 0; i < 50000; ++i) head = Linker::create(head);
+    test::LogCapture logs;
+    scene->addChild(head);
+    Linker::s_visits = 0;
+    director->mainLoop(1.0f / 60);
+    director->mainLoop(1.0f / 60);
+    // The scene is the root; the head one level below it.
+    EXPECT_EQ(Linker::s_visits, 2 * Node::kMaxTreeDepth);
+    const std::vector<std::string> said = logs.lines();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& line) {
+                                return line.find("Node: a visit went more than 1000 levels deep") != std::string::npos;
+                            }),
+              1)
+        << "said once, not each frame";
+    scene->removeChild(head);
+    // Freed one at a time: the chain's own release would recurse.
+    while (head) {
+        Linker* next = head->takeNext();
+        head->release();
+        head = next;
+    }
+}
+
+// The C++ callbacks, removing their own node under each route that removes
+// it (the script events are in tests/bindings/scene2d/scene_reentry.lua).
+TEST_F(TreeShapeTest, ACallbackThatRemovesItsNodeHearsItOnce) {
+    useView(100, 100);
+    const std::vector<std::pair<const char*, std::function<void(Node*, std::function<void()>)>>> callbacks = {
+        {"exit", [](Node* n, std::function<void()> f) { n->setOnExitCallback(f); }},
+        {"exit transition", [](Node* n, std::function<void()> f) { n->setonExitTransitionDidStartCallback(f); }},
+    };
+    const std::vector<std::pair<const char*, std::function<void(Director*, Node*, Node*)>>> routes = {
+        {"removeChild", [](Director*, Node* parent, Node* node) { parent->removeChild(node); }},
+        {"the parent's removeFromParent", [](Director*, Node* parent, Node*) { parent->removeFromParent(); }},
+        {"replaceScene",
+         [](Director* d, Node*, Node*) {
+             d->replaceScene(Scene::create());
+             d->mainLoop(1.0f / 60);
+         }},
+    };
+    for (const auto& route : routes) {
+        for (const auto& callback : callbacks) {
+            SCOPED_TRACE(std::string(callback.first) + " under " + route.first);
+            Scene* scene = Scene::create();
+            if (director->getRunningScene())
+                director->replaceScene(scene);
+            else
+                director->runWithScene(scene);
+            director->mainLoop(1.0f / 60);
+            RefPtr<Node> parent(Node::create());
+            RefPtr<Node> node(Node::create());
+            scene->addChild(parent);
+            parent->addChild(node);
+            int heard = 0;
+            Node* raw = node;
+            callback.second(node, [&heard, raw] {
+                ++heard;
+                raw->removeFromParent();
+            });
+            route.second(director, parent, node);
+            EXPECT_EQ(heard, 1);
+            EXPECT_EQ(node->getParent(), nullptr);
+            EXPECT_EQ(parent->getChildrenCount(), 0);
+            EXPECT_FALSE(node->isRunning());
+            callback.second(node, nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -593,13 +593,13 @@ public:
         hook->autorelease();
         return hook;
     }
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
         if (hook) {
             const std::function<void()> once = std::move(hook);
             hook = nullptr;
             once();
         }
-        Node::visit(renderer, parentTransform, parentFlags);
+        Node::visitTree(renderer, parentTransform, parentFlags);
     }
     std::function<void()> hook;
 };

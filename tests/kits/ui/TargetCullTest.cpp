@@ -133,7 +133,7 @@ public:
         return node;
     }
     ~DrawsInto() override { CC_SAFE_RELEASE(_target); }
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+    void visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
         if (!_fromUpdate) drawInto(renderer, parentTransform, parentFlags);
     }
     void update(float) override {
@@ -144,7 +144,7 @@ public:
 private:
     void drawInto(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
         _target->beginWithClear(0, 0, 0, 0);
-        Node::visit(renderer, parentTransform, parentFlags);
+        Node::visitTree(renderer, parentTransform, parentFlags);
         _target->end();
     }
     RenderTexture* _target = nullptr;

@@ -85,6 +85,15 @@ function frames(n)
     collectgarbage()
 end
 
+-- A new scene made the running one, a frame later.
+function runningScene()
+    local director = cc.Director:getInstance()
+    local scene = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
+    frames(1)
+    return scene
+end
+
 -- The error text of a call; a position in the scenario file in front of it
 -- (what luaL_error adds when a binding raises) is dropped.
 function error_of(fn, ...)

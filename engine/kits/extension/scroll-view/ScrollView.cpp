@@ -408,7 +408,7 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
 
 // ------------------------------------------------------------ drawing
 
-void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+void ScrollView::visitTree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);

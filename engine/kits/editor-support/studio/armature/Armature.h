@@ -43,7 +43,7 @@ public:
     const std::vector<Bone*>& getBoneList() const { return _boneList; }
     const cairn::Vector<Bone*>& getTopBoneList() const { return _topBoneList; }
 
-    void visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;
     using Node::draw;
@@ -124,7 +124,7 @@ public:
     void addChild(cairn::Node* child, int localZOrder, const std::string& name) override;
     void removeChild(cairn::Node* child, bool cleanup) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    void visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;
     using Node::draw;

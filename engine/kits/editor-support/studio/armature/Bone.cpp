@@ -1,6 +1,8 @@
 #include "editor-support/studio/armature/Bone.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "base/AffineTransform.h"
 #include "base/Log.h"
@@ -100,6 +102,8 @@ void Bone::setArmature(Armature* armature) {
 void Bone::update(float delta) {
     // A bone made without init has nothing to update.
     if (!_worldInfo) return;
+    const cairn::Node::WalkLevel level(cairn::Node::Walk::BONES);
+    if (!level) return;
     if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
     if (_armatureParentBone && !_boneTransformDirty) _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
@@ -200,13 +204,24 @@ void Bone::setChildArmature(Armature* armature) {
 
 void Bone::addChildBone(Bone* child) {
     if (!child || child == this) return;
-    for (const Bone* b = _parentBone; b; b = b->_parentBone)
+    if (child->_parentBone == this) return;
+    // Held by two bones, a bone would be updated and removed from both, and
+    // the two could hold each other.
+    if (child->_parentBone) {
+        cairn::log("Bone::addChildBone: refused, the child is held by another bone; remove it first");
+        return;
+    }
+    int depth = 0;
+    for (const Bone* b = this; b; b = b->_parentBone, ++depth)
         if (b == child) {
             cairn::log("Bone::addChildBone: refused, the child is an ancestor of this bone");
             return;
         }
+    if (depth + boneHeight(child) > kMaxTreeDepth) {
+        cairn::log("Bone::addChildBone: refused, the bones would be more than %d levels deep", kMaxTreeDepth);
+        return;
+    }
     if (_childBones.empty()) _childBones.reserve(4);
-    if (std::find(_childBones.begin(), _childBones.end(), child) != _childBones.end()) return;
     child->retain();
     _childBones.push_back(child);
     child->setParentBone(this);
@@ -214,23 +229,46 @@ void Bone::addChildBone(Bone* child) {
 
 void Bone::setParentBone(Bone* parent) {
     // The link is not retained: only a bone that holds this one as a child
-    // (which clears the link when it dies) may be its parent.
-    if (parent && std::find(parent->_childBones.begin(), parent->_childBones.end(), this) == parent->_childBones.end()) {
+    // (which clears the link when it dies) may be its parent. A held bone
+    // keeps its link until it is removed: without it, a second bone could
+    // take it.
+    const auto holds = [this](const Bone* b) {
+        return std::find(b->_childBones.begin(), b->_childBones.end(), this) != b->_childBones.end();
+    };
+    if (parent && !holds(parent)) {
         cairn::log("Bone::setParentBone: refused, the parent does not hold this bone; use addChildBone");
+        return;
+    }
+    if (!parent && _parentBone && holds(_parentBone)) {
+        cairn::log("Bone::setParentBone: refused, the parent still holds this bone; use removeChildBone");
         return;
     }
     _parentBone = parent;
 }
 
+int Bone::boneHeight(const Bone* root) {
+    // Iterative: the height is asked before the depth is known to be sound.
+    int height = 0;
+    std::vector<std::pair<const Bone*, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [bone, level] = pending.back();
+        pending.pop_back();
+        height = std::max(height, level);
+        for (const Bone* child : bone->_childBones) pending.emplace_back(child, level + 1);
+    }
+    return height;
+}
+
 void Bone::removeChildBone(Bone* bone, bool recursion) {
     auto it = bone ? std::find(_childBones.begin(), _childBones.end(), bone) : _childBones.end();
     if (it == _childBones.end()) return;
+    const cairn::Node::WalkLevel level(cairn::Node::Walk::BONES);
     bone->retain();
-    if (recursion) {
+    if (recursion && level) {
         const std::vector<Bone*> grandChildren = bone->_childBones;
         for (Bone* grandChild : grandChildren) bone->removeChildBone(grandChild, true);
     }
-    bone->setParentBone(nullptr);
+    bone->_parentBone = nullptr;
     if (bone->getDisplayManager()) bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
     _childBones.erase(std::find(_childBones.begin(), _childBones.end(), bone));
     bone->release();  // the list's reference

@@ -34,6 +34,8 @@ public:
     void changeDisplayWithIndex(int index, bool force);
     void changeDisplayWithName(const std::string& name, bool force);
 
+    // Refused with a log line: a bone another bone holds, an ancestor, and
+    // one that would make the bones more than kMaxTreeDepth levels deep.
     void addChildBone(Bone* child);
     void setParentBone(Bone* parent);
     Bone* getParentBone() const { return _parentBone; }
@@ -86,6 +88,8 @@ public:
     float getDataVersion() const { return _dataVersion; }
 
 protected:
+    // The most levels of bones below `root` (0 for a bone with none).
+    static int boneHeight(const Bone* root);
     void applyParentTransform(Bone* parent);
 
     BoneData* _boneData = nullptr;

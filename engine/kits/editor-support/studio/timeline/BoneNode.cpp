@@ -408,7 +408,7 @@ cairn::Rect BoneNode::getBoundingBox() const {
     return cairn::RectApplyAffineTransform(getVisibleSkinsRect(), getNodeToParentAffineTransform());
 }
 
-void BoneNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {
+void BoneNode::visitTree(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     director()->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

@@ -74,7 +74,7 @@ public:
     void setName(const std::string& name) override;
     void sortAllChildren() override;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;
-    void visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::draw;
     using Node::visit;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;

@@ -32,7 +32,7 @@ public:
 
     cairn::Rect getBoundingBox() const override;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;
-    void visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitTree(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
     using BoneNode::draw;
     using BoneNode::visit;
     bool init() override;
