@@ -236,7 +236,9 @@ TEST_F(FastTMXCullTest, AStaggeredLayerQueuesTheCellsWhoseQuadsMeetTheView) {
                     ++meeting;
                     EXPECT_TRUE(queued.count({x, y})) << x << "," << y;
                 }
-                if (!near) EXPECT_FALSE(queued.count({x, y})) << x << "," << y;
+                if (!near) {
+                    EXPECT_FALSE(queued.count({x, y})) << x << "," << y;
+                }
             }
         }
         EXPECT_GT(meeting, 0u);

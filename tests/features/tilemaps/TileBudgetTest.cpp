@@ -8,6 +8,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/RefPtr.h"
 #include "renderer/TextureAtlas.h"
+#include "scene2d/Sprite.h"
 #include "tilemaps/FastTMXLayer.h"
 #include "tilemaps/TMXLayer.h"
 
