@@ -18,7 +18,8 @@ Fails (exit 1) when
 are listed but do not fail the check.
 
 An include is resolved against the including file's folder first, then
-against each tier's root; one that resolves to no engine file (a system or
+against each tier's root and its private root (engine/<tier>/private, which
+the build gives only the sources it names); one that resolves to no engine file (a system or
 library header) is not a folder's edge.
 """
 import collections
@@ -111,6 +112,7 @@ def main():
         return 2
     engine = os.path.join(args[0], 'engine')
     tiers = sorted(d for d in os.listdir(engine) if os.path.isdir(os.path.join(engine, d)))
+    roots = tiers + [f'{t}/private' for t in tiers if os.path.isdir(os.path.join(engine, t, 'private'))]
     files = engine_files(engine)
     folders = listed_folders(engine)
     if not folders:
@@ -136,7 +138,7 @@ def main():
                 if local in known:
                     resolved = local
                 else:
-                    found = [f'{t}/{target}' for t in tiers if f'{t}/{target}' in known]
+                    found = [f'{r}/{target}' for r in roots if f'{r}/{target}' in known]
                     if len(found) != 1:
                         continue
                     resolved = found[0]

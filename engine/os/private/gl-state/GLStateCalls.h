@@ -4,9 +4,12 @@
 // include path only of the record (renderer/ccGLStateCache.cpp), the
 // dispatch table and its recorder (platform/GL.cpp, platform/GLRecorder.cpp),
 // the scripts' gl rows and the tests (engine/CMakeLists.txt,
-// tests/CMakeLists.txt); platform/GL.h includes this header wherever it can
-// be found. Everywhere else these names are poisoned (platform/GLStateNames.h).
-#include "platform/GL.h"
+// tests/CMakeLists.txt); platform/GL.h includes this header, at its end,
+// wherever it can be found, so the include runs one way only. Everywhere
+// else these names are poisoned (platform/GLStateNames.h).
+#ifndef CAIRN_GL_STATE_FUNCTIONS
+#error "include platform/GL.h, which brings the state calls where they may be seen"
+#endif
 
 namespace cairn {
 namespace gl {
