@@ -57,8 +57,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     // Room for exactly the tiles the layer holds, not for its size: an
     // empty layer costs no quads, and a full one never grows its atlas
     // (each growth holds the old quads and the new, on both sides of GL).
-    uint32_t held = 0;
-    for (uint32_t i = 0; layerInfo->_tiles && i < layerInfo->_tileCount; ++i) held += layerInfo->_tiles[i] != 0;
+    const uint32_t held = tmxTilesIn(layerInfo->_tiles, layerInfo->_tileCount);
     if (!SpriteBatchNode::initWithTexture(texture, static_cast<ssize_t>(held) + 1)) return false;
     // A batch keeps room for a child sprite per quad; a layer's children
     // are only the tiles a caller takes out with getTileAt.

@@ -78,11 +78,7 @@ bool TMXLayerCells::chargeTo(uint32_t tiles) {
     return false;
 }
 
-uint32_t TMXLayerCells::heldCells() const {
-    uint32_t held = 0;
-    for (uint32_t i = 0; _tiles && i < _tileCount; ++i) held += _tiles[i] != 0;
-    return held;
-}
+uint32_t TMXLayerCells::heldCells() const { return tmxTilesIn(_tiles, _tileCount); }
 
 bool TMXLayerCells::readVertexZProperty(float* alpha) {
     const Value vertexz = getProperty("cc_vertexz");

@@ -137,8 +137,7 @@ uint32_t* TMXLayerInfo::takeTiles(uint32_t* count, TMXTileCharge* charge) {
         return tiles;
     }
     if (!tiles) return nullptr;
-    uint32_t held = 0;
-    for (uint32_t i = 0; i < _tileCount; ++i) held += _tiles[i] != 0;
+    const uint32_t held = tmxTilesIn(_tiles, _tileCount);
     if (_charge.budget()) charge->bind(_charge.budget());
     if (!charge->add(held)) {
         log("TMXLayerInfo: the %u tiles of layer '%s' would take the map past its budget of 2^19 tiles", held,
@@ -158,6 +157,12 @@ uint32_t* TMXLayerInfo::takeTiles(uint32_t* count, TMXTileCharge* charge) {
 
 // ---------------------------------------------------------------------------
 // TMXTileBudget and TMXTileCharge
+
+uint32_t tmxTilesIn(const uint32_t* cells, uint32_t count) {
+    uint32_t tiles = 0;
+    for (uint32_t i = 0; cells && i < count; ++i) tiles += cells[i] != 0;
+    return tiles;
+}
 
 bool TMXTileBudget::take(uint32_t n) {
     if (n > TMXMapInfo::kMaxMapTiles - _used) return false;

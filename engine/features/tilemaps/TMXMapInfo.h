@@ -68,6 +68,9 @@ enum TMXParentElement : int32_t {
     TMXPropertyTile = 5,
 };
 
+// The non-empty cells of `count` (a tile each); a null array holds none.
+uint32_t tmxTilesIn(const uint32_t* cells, uint32_t count);
+
 // The tiles of one map's layers, parsed and made since, against
 // TMXMapInfo::kMaxMapTiles. Main thread only, as the maps are.
 class TMXTileBudget : public Ref {

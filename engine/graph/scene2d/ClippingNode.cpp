@@ -112,24 +112,21 @@ void ClippingNode::onEnter() {
         _stencil = nullptr;
     }
     Node::onEnter();
-    const WalkLevel level(Walk::RUNNING);
-    if (level) walkStencil([](Node* stencil) { stencil->onEnter(); });
+    sendToStencil([](Node* stencil) { stencil->onEnter(); });
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    const WalkLevel level(Walk::RUNNING);
-    if (level) walkStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
+    sendToStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart() {
-    if (const WalkLevel level(Walk::RUNNING); level)
-        walkStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
+    sendToStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-    if (const WalkLevel level(Walk::RUNNING); level) walkStencil([](Node* stencil) { stencil->onExit(); });
+    sendToStencil([](Node* stencil) { stencil->onExit(); });
     Node::onExit();
 }
 

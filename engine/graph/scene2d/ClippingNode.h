@@ -64,12 +64,19 @@ protected:
     // Inside the stencil visit: its group command is on the renderer's
     // stack, and queuing it again there would queue it into itself.
     bool _visiting = false;
-    template <class Walk>
-    void walkStencil(Walk walk) {
+    template <class Step>
+    void walkStencil(Step step) {
         if (!_stencil || _walkingStencil) return;
         _walkingStencil = true;
-        walk(_stencil);
+        step(_stencil);
         _walkingStencil = false;
+    }
+    // The stencil's enter and exit events: one level of the walk that
+    // sends them, as a child list is.
+    template <class Step>
+    void sendToStencil(Step step) {
+        const WalkLevel level(Walk::RUNNING);
+        if (level) walkStencil(step);
     }
     // Retained: once the alpha test replaces it, the stencil's own program
     // may have no other holder, and it is put back from here.
